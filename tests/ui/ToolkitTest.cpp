@@ -15,6 +15,7 @@
 #include "AboutBox.h"
 #include "Application.h"
 #include "DataSource.h"
+#include "Database.h"
 #include "Help.h"
 #include "Hourglass.h"
 #include "MessageBoxes.h"
@@ -227,6 +228,20 @@ TEST(AboutDialog, ShowsTitleAndLines)
     TAboutDialog box("About X", "Program", {"Line one", "", "Line two"});
     EXPECT_EQ(box.windowTitle(), "About X");
     EXPECT_EQ(box.texts(), QStringList({"Program", "Line one", "Line two"}));
+}
+
+TEST(AboutDialog, NamesTheDatabaseAndSettingsFileWithoutAPassword)
+{
+    const QByteArray saved = qgetenv("QUENPM_DB");
+    qputenv("QUENPM_DB", "postgresql://planner:secret@dbserver/quenpm");
+    TAboutDialog box("About X", "Program", {});
+    const QString text = box.DatabaseLabel->text();
+    EXPECT_TRUE(text.contains("planner:***@dbserver/quenpm")) << text.toStdString();
+    EXPECT_FALSE(text.contains("secret"));
+    EXPECT_TRUE(text.contains(Database::settingsFile()));
+    qputenv("QUENPM_DB", "/tmp/office/Quenpm.sqlite");
+    EXPECT_TRUE(TAboutDialog::databaseText().contains("/tmp/office/Quenpm.sqlite"));
+    if (saved.isNull()) qunsetenv("QUENPM_DB"); else qputenv("QUENPM_DB", saved);
 }
 
 TEST(RecordEditor, SwitchesBetweenReadOnlyAndEditMode)
