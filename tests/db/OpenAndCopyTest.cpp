@@ -303,3 +303,43 @@ TEST_F(DbTest, AMissingOrForeignColumnIsRefusedByName)
     Database::open(dbPath);
     EXPECT_TRUE(Database::isOpen());
 }
+
+TEST(ShownLocation, NoSpellingOfAServerUriShowsItsPassword)
+{
+    // Every form the alias takes for a password; the secret begins "S3cr".
+    const QStringList forms = {
+        "postgresql://quenpm:S3cretPW@/q_conc?host=/run/pg",
+        "POSTGRESQL://quenpm:S3cretPW@dbserver/quenpm",
+        "PostgreSQL://quenpm:S3cretPW@dbserver:5432/quenpm",
+        "postgres://quenpm:S3cretPW@dbserver/quenpm",
+        "Postgres://:S3cretPW@dbserver/quenpm",
+        "postgresql://quenpm:S3cr%40tPW@dbserver/quenpm",
+        "postgresql://quenpm:S3cr@tPW@dbserver/quenpm",
+        "postgresql://quenpm:S3cr/tPW@dbserver/quenpm",
+        "postgresql://quenpm:S3cretPW@host1:5432,host2:5433/quenpm",
+        "postgresql:///quenpm?host=/run/pg&password=S3cretPW",
+        "postgresql:///quenpm?password=S3cretPW&host=/run/pg",
+        "postgresql://dbserver/quenpm?PASSWORD=S3cretPW",
+        "postgresql://dbserver/quenpm?%70assword=S3cretPW",
+        "postgresql://dbserver/quenpm?sslpassword=S3cretPW&sslmode=require",
+        "postgresql://dbserver/quenpm?user=quenpm&password=S3cretPW&password=S3cretPW2",
+        "POSTGRESQL:///quenpm?password=S3cretPW",
+        "postgresql://quenpm:S3cretPW@dbserver/quenpm?password=S3cretPW",
+    };
+    for (const QString& form : forms) {
+        const QString shown = Database::shownLocation(form);
+        EXPECT_FALSE(shown.contains("S3cr")) << qPrintable(form) << " shows " << qPrintable(shown);
+        EXPECT_TRUE(shown.contains("***")) << qPrintable(shown);
+        EXPECT_TRUE(shown.startsWith("postgres")) << qPrintable(shown);
+    }
+    EXPECT_EQ(Database::shownLocation("postgresql:///quenpm?host=/run/pg&password=S3cretPW&sslmode=require"),
+              "postgresql:///quenpm?host=/run/pg&password=***&sslmode=require");
+    EXPECT_EQ(Database::shownLocation("postgresql://planner@dbserver/quenpm"), "postgresql://planner@dbserver/quenpm");
+    // A refused connection's message does not show it either.
+    const QString msg = messageOf([] { Database::open("POSTGRESQL://quenpm:S3cretPW@/q?host=/nonexistent-socket-dir"); });
+    EXPECT_FALSE(msg.isEmpty());
+    EXPECT_FALSE(msg.contains("S3cr")) << qPrintable(msg);
+    const QString bad = messageOf([] { Database::open("postgresql://quenpm:S3cr%zzPW@/q?host=/nonexistent-socket-dir"); });
+    EXPECT_FALSE(bad.isEmpty());
+    EXPECT_FALSE(bad.contains("S3cr")) << qPrintable(bad);
+}
