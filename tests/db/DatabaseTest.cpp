@@ -354,7 +354,7 @@ TEST_F(DbTest, SettingsFileNamesTheDatabaseWhenTheVariableIsUnset)
     EXPECT_EQ(Database::resolveAlias(), "postgresql://planner@dbserver/quenpm?sslmode=require&options=-csearch_path%3Dquen");
     EXPECT_TRUE(Database::isServerLocation(Database::resolveAlias()));
     // Messages never show a password written into a URI.
-    EXPECT_EQ(Database::shownLocation("postgresql://planner:s3cr:et@dbserver:5432/quenpm"), "postgresql://planner@dbserver:5432/quenpm");
+    EXPECT_EQ(Database::shownLocation("postgresql://planner:s3cr:et@dbserver:5432/quenpm"), "postgresql://planner:***@dbserver:5432/quenpm");
     EXPECT_EQ(Database::shownLocation("/home/p/Quenpm.sqlite"), "/home/p/Quenpm.sqlite");
     qputenv("QUENPM_DB", "/elsewhere/q.sqlite");   // the variable wins
     EXPECT_EQ(Database::resolveAlias(), "/elsewhere/q.sqlite");

@@ -2,16 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cmath>
 
 #include "EngineFixture.h"
 #include "db/Database.h"
+#include "db/Schema.h"
 #include "db/Table.h"
 
 using quen::test::EngineDatabase;
@@ -154,4 +159,135 @@ TEST(QuenpmCalc, FailuresGoToStderrWithNonZeroStatus)
 
     CalcRun usage = Calc(db.dbPath(), {}, db.dir());
     EXPECT_NE(usage.exitCode, 0);
+}
+
+namespace {
+
+// SQL on a closed database file through a SQLite connection of its own.
+QStringList RawSql(const QString& path, const QString& sql)
+{
+    QStringList out;
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "calc-test-raw");
+        raw.setDatabaseName(path);
+        EXPECT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase("calc-test-raw");
+    return out;
+}
+
+bool OnServer() { return !qgetenv("QUENPM_TEST_SERVER").isEmpty(); }
+
+} // namespace
+
+TEST(QuenpmCalc, NamesHoldingPercentSignsPrintAsTheyAre)
+{
+    QMap<QString, QString> t = SavedJobs();
+    t["QuenJob.db"] += "Field %2,Valley,Pat,Test Station,4000,1,0.9,0.7,Blaney Criddle (TR21),1\n";
+    t["QuenJobCrop.DB"] += "Field %2,%2 crop 1,Blaney Criddle Annual Crop,3,3,4,15,10,15,0,0,Silt Loam,1,1,1,1,1,7,14,1,1,"
+                           "Rain,BC Beans,T,50\n";
+    EngineDatabase db(t, false);
+    CalcRun r = Calc(db.dbPath(), {"--job", "Field %2"}, db.dir());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Job: Field %2\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Crop: %2 crop 1   curve index 3   ET method 1   hay no")) << r.out.toStdString();
+}
+
+TEST(QuenpmCalc, ReadsTheDatabaseOnlyAndCreatesNone)
+{
+    if (OnServer())
+        GTEST_SKIP() << "files of SQLite";
+    EngineDatabase db(SavedJobs(), false);
+    // An empty file is refused, and stays empty.
+    const QString empty = db.dir() + "/empty.sqlite";
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    CalcRun list = Calc(empty, {"--list-jobs"}, db.dir());
+    EXPECT_NE(list.exitCode, 0);
+    EXPECT_TRUE(list.err.contains("empty")) << list.err.toStdString();
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+
+    // A database of an older layout is refused, not upgraded.
+    RawSql(db.dbPath(), "UPDATE QuenpmSchema SET Version = 0");
+    CalcRun old = Calc(db.dbPath(), {"--job", "Field 8"}, db.dir());
+    EXPECT_NE(old.exitCode, 0);
+    EXPECT_TRUE(old.err.contains("older layout")) << old.err.toStdString();
+    EXPECT_EQ(RawSql(db.dbPath(), "SELECT Version FROM QuenpmSchema"), QStringList({"0"}));
+    RawSql(db.dbPath(), QStringLiteral("UPDATE QuenpmSchema SET Version = %1").arg(quen::kSchemaVersion));
+
+    // A table without a field of its layout is refused by name.
+    RawSql(db.dbPath(), "ALTER TABLE QuenJob DROP COLUMN ETIndex");
+    CalcRun damaged = Calc(db.dbPath(), {"--job", "Field 8"}, db.dir());
+    EXPECT_EQ(damaged.exitCode, 3);
+    EXPECT_TRUE(damaged.out.isEmpty()) << damaged.out.toStdString();
+    EXPECT_TRUE(damaged.err.contains("\"QuenJob.db\"") && damaged.err.contains("\"ETIndex\"")) << damaged.err.toStdString();
+}
+
+TEST(QuenpmCalc, CopyOntoAnEmptyPathIsRefusedAndTheAliasKept)
+{
+    EngineDatabase db(SavedJobs(), false);
+    EngineDatabase other({}, false);
+    for (const QString& blank : {QString(""), QString("  ")}) {
+        CalcRun r = Calc(db.dbPath(), {"--copy-database", other.dbPath(), blank, "--replace"}, db.dir());
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_FALSE(r.out.contains("database copied"));
+        CalcRun back = Calc(db.dbPath(), {"--copy-database", blank, other.dbPath(), "--replace"}, db.dir());
+        EXPECT_NE(back.exitCode, 0);
+    }
+    CalcRun list = Calc(db.dbPath(), {"--list-jobs"}, db.dir());
+    EXPECT_EQ(QString::fromUtf8(list.out), "Field 7\nField 8\n");
+}
+
+TEST(QuenpmCalc, HelpNamesEveryCommand)
+{
+    EngineDatabase db(SavedJobs(), false);
+    CalcRun help = Calc(db.dbPath(), {"--help"}, db.dir());
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--list-jobs", "--job", "--json", "--copy-database", "--replace", "--report", "--help"})
+        EXPECT_TRUE(help.out.contains(option)) << option;
+    CalcRun usage = Calc(db.dbPath(), {"--nonsense"}, db.dir());
+    EXPECT_EQ(usage.exitCode, 1);
+    EXPECT_TRUE(usage.err.contains("--report")) << usage.err.toStdString();
+    EXPECT_TRUE(usage.err.contains("--help")) << usage.err.toStdString();
+}
+
+TEST(QuenpmCalc, NoMessageShowsThePassword)
+{
+    EngineDatabase db(SavedJobs(), false);
+    // Servers that cannot be reached, in each spelling the alias takes.
+    QStringList forms = {
+        "postgresql://quenpm:S3cretPW@/q_conc?host=/nonexistent-socket-dir",
+        "POSTGRESQL://quenpm:S3cretPW@/q_conc?host=/nonexistent-socket-dir",
+        "PostgreSQL://quenpm:S3cretPW@/q_conc?host=/nonexistent-socket-dir",
+        "postgres://quenpm:S3cretPW@127.0.0.1:1/q_conc",
+        "postgresql:///q_conc?host=/nonexistent-socket-dir&password=S3cretPW",
+        "Postgres:///q_conc?password=S3cretPW&host=/nonexistent-socket-dir",
+        "postgresql://quenpm:S3cr%40tPW@/q_conc?host=/nonexistent-socket-dir",
+        "postgresql:///q_conc?host=/nonexistent-socket-dir&%70assword=S3cretPW",
+    };
+    // And the test server itself (its trust login takes any password).
+    const QString server = QString::fromLocal8Bit(qgetenv("QUENPM_TEST_SERVER"));
+    if (!server.isEmpty()) {
+        forms << server + "&password=S3cretPW";
+        forms << QString(server).replace("postgresql:///", "POSTGRESQL://quenpm:S3cretPW@/");
+    }
+    for (const QString& form : forms) {
+        QList<CalcRun> runs;
+        runs << Calc(form, {"--list-jobs"}, db.dir());
+        runs << Calc(form, {"--job", "nosuch"}, db.dir());
+        runs << Calc(form, {"--report", "crop-summary", "--job", "nosuch", "--pdf", db.dir() + "/x.pdf"}, db.dir());
+        runs << Calc(db.dbPath(), {"--copy-database", form, db.dir() + "/copy.sqlite"}, db.dir());
+        runs << Calc(db.dbPath(), {"--copy-database", db.dbPath(), form}, db.dir());
+        for (const CalcRun& r : runs) {
+            EXPECT_FALSE(r.out.contains("S3cr") || r.err.contains("S3cr"))
+                << qPrintable(form) << ": " << r.out.toStdString() << r.err.toStdString();
+            EXPECT_FALSE(r.err.isEmpty() && r.out.isEmpty()) << qPrintable(form);
+        }
+    }
 }

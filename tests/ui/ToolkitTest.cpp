@@ -244,6 +244,22 @@ TEST(AboutDialog, NamesTheDatabaseAndSettingsFileWithoutAPassword)
     if (saved.isNull()) qunsetenv("QUENPM_DB"); else qputenv("QUENPM_DB", saved);
 }
 
+TEST(AboutDialog, NoSpellingOfTheServerUriShowsItsPassword)
+{
+    const QByteArray saved = qgetenv("QUENPM_DB");
+    for (const char* form : {"POSTGRESQL://planner:S3cretPW@dbserver/quenpm", "PostgreSQL://planner:S3cretPW@dbserver/quenpm",
+                             "postgres://:S3cretPW@dbserver/quenpm", "postgresql:///quenpm?host=/run/pg&password=S3cretPW",
+                             "postgresql://dbserver/quenpm?%70assword=S3cretPW", "postgresql://planner:S3cr%40tPW@dbserver/q",
+                             "postgresql://planner:S3cr@tPW@dbserver/q"}) {
+        qputenv("QUENPM_DB", form);
+        TAboutDialog box("About X", "Program", {});
+        const QString text = box.DatabaseLabel->text();
+        EXPECT_FALSE(text.contains("S3cr")) << text.toStdString();
+        EXPECT_TRUE(text.contains("dbserver") || text.contains("/run/pg")) << text.toStdString();
+    }
+    if (saved.isNull()) qunsetenv("QUENPM_DB"); else qputenv("QUENPM_DB", saved);
+}
+
 TEST(RecordEditor, SwitchesBetweenReadOnlyAndEditMode)
 {
     QWidget window;
